@@ -1,0 +1,176 @@
+#include "PostgresCluster.h"
+#include "TestFolder.h"
+
+#include "base/KorventError.h"
+#include "db/Connection.h"
+#include "db/SqlScript.h"
+#include "db/TextMatch.h"
+#include "store/EventSchema.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+TEST(DatabaseAddress, ReadsTheServerAddressAndWritesItBack)
+{
+    const db::DatabaseAddress plain = db::DatabaseAddress::fromUrl(QStringLiteral("postgresql://secretary@results.club.org/rogaine2026"));
+    EXPECT_EQ(plain.engine, db::Engine::PostgreSQL);
+    EXPECT_EQ(plain.user, QStringLiteral("secretary"));
+    EXPECT_EQ(plain.host, QStringLiteral("results.club.org"));
+    EXPECT_EQ(plain.port, 5432);
+    EXPECT_EQ(plain.databaseName, QStringLiteral("rogaine2026"));
+    const db::DatabaseAddress socket = db::DatabaseAddress::fromUrl(QStringLiteral("postgresql://korvent@%2Ftmp%2Fpg:5433/event1"));
+    EXPECT_EQ(socket.host, QStringLiteral("/tmp/pg"));
+    EXPECT_EQ(socket.port, 5433);
+    for (const db::DatabaseAddress &address : {plain, socket})
+        EXPECT_EQ(db::DatabaseAddress::fromUrl(address.url()), address) << address.url().toStdString();
+}
+
+TEST(DatabaseAddress, RefusesWhatIsNoAddressNamingIt)
+{
+    const struct
+    {
+        const char *text;
+        const char *named;
+    } cases[] = {
+        {"rogain.abs", "not a database address"},
+        {"postgresql://results.club.org/rogaine", "not a database address"},    // no user
+        {"postgresql://secretary@results.club.org", "not a database address"},  // no database
+        {"postgresql://secretary:letmein@results.club.org/rogaine", "PGPASSWORD"},
+        {"postgresql://secretary@results.club.org:99999/rogaine", "99999"},
+    };
+    for (const auto &c : cases) {
+        try {
+            db::DatabaseAddress::fromUrl(QString::fromUtf8(c.text));
+            ADD_FAILURE() << "took " << c.text;
+        } catch (const KorventError &error) {
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.named))) << error.message().toStdString();
+            EXPECT_FALSE(error.message().contains(QLatin1String("letmein")) && QByteArrayView(c.named) != "PGPASSWORD");
+        }
+    }
+}
+
+TEST(ServerDatabase, AnEmptyDatabaseGetsTheEventTablesAndOpensAgainAsItIs)
+{
+    SKIP_WITHOUT_POSTGRES();
+    const db::DatabaseAddress address = PostgresCluster::instance()->newDatabase();
+    qint64 id = 0;
+    {
+        db::Connection connection(address, EventTables(), EventSchemaVersion);
+        EXPECT_EQ(connection.engine(), db::Engine::PostgreSQL);
+        EXPECT_TRUE(connection.engineText().startsWith(QLatin1String("PostgreSQL ")));
+        for (const db::TableDefinition &table : EventTables())
+            EXPECT_TRUE(connection.tableExists(table.name)) << table.name.toStdString();
+        id = connection.insert(QStringLiteral("INSERT INTO res_cp (team_id, KP, ctime, status) VALUES (?, ?, ?, ?)"),
+                               {7, QStringLiteral("31"), QStringLiteral("2026-06-13 12:13:00"), 8});
+        EXPECT_GT(id, 0);
+    }
+    db::Connection again(address, EventTables(), EventSchemaVersion);
+    const auto row = again.firstRow(QStringLiteral("SELECT KP, ctime, status FROM res_cp WHERE id = ?"), {id});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value(QStringLiteral("KP")).toString(), QStringLiteral("31"));
+    EXPECT_EQ(row->value(QStringLiteral("ctime")).toString(), QStringLiteral("2026-06-13 12:13:00"));
+}
+
+TEST(ServerDatabase, TheDatabaseOfAnotherProgramIsRefusedAndLeftUntouched)
+{
+    SKIP_WITHOUT_POSTGRES();
+    PostgresCluster &cluster = *PostgresCluster::instance();
+    const db::DatabaseAddress address = cluster.newDatabase();
+    cluster.run(address.databaseName, QStringLiteral("CREATE TABLE team (id INTEGER, title TEXT); CREATE TABLE invoice (id INTEGER)"));
+    try {
+        db::Connection connection(address, EventTables(), EventSchemaVersion);
+        FAIL() << "took a database of another program";
+    } catch (const KorventError &error) {
+        EXPECT_TRUE(error.message().contains(QLatin1String("another program"))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(address.databaseName)) << error.message().toStdString();
+    }
+    db::Connection look(address);
+    EXPECT_EQ(look.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()")).toInt(), 2);
+}
+
+TEST(ServerDatabase, AServerThatIsNotThereIsNamedWithinSeconds)
+{
+    QTemporaryDir empty;
+    db::DatabaseAddress address = db::DatabaseAddress::fromUrl(QStringLiteral("postgresql://korvent@localhost:1/event"));
+    for (const QString &host : {empty.path(), QStringLiteral("192.0.2.1")}) {
+        address.host = host;
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            db::Connection connection(address, EventTables(), EventSchemaVersion);
+            ADD_FAILURE() << "reached " << host.toStdString();
+        } catch (const KorventError &error) {
+            EXPECT_TRUE(error.message().contains(host)) << error.message().toStdString();
+        }
+        EXPECT_LT(timer.elapsed(), 8000) << host.toStdString();
+    }
+}
+
+// Texts found without regard to case, whatever the alphabet, on each engine.
+struct TextMatchOnEngine : ::testing::TestWithParam<db::Engine>
+{
+};
+
+TEST_P(TextMatchOnEngine, FindsEveryLetterInEitherCaseAndWildcardsOnlyAsThemselves)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<db::Connection> connection;
+    if (GetParam() == db::Engine::PostgreSQL) {
+        SKIP_WITHOUT_POSTGRES();
+        connection = std::make_unique<db::Connection>(PostgresCluster::instance()->newDatabase());
+    } else {
+        connection = std::make_unique<db::Connection>(folderOf(dir) + QStringLiteral("t.db"));
+    }
+    connection->exec(QStringLiteral("CREATE TABLE t (id INTEGER, name TEXT)"));
+    const QStringList names = {QStringLiteral("Mägi"), QStringLiteral("MÄGI Jüri"), QStringLiteral("Ørsted"), QStringLiteral("Ωmega"),
+                               QStringLiteral("a*b"), QStringLiteral("axb"), QStringLiteral("50% [x]"), QStringLiteral("a.b")};
+    for (int i = 0; i < names.size(); ++i)
+        connection->exec(QStringLiteral("INSERT INTO t (id, name) VALUES (?, ?)"), {i, names.at(i)});
+    const struct
+    {
+        const char *text;
+        bool anywhere;
+        const char *found;
+    } cases[] = {
+        {"mäGI", false, "Mägi"}, {"äg", true, "Mägi,MÄGI Jüri"}, {"øRSTED", false, "Ørsted"}, {"ωMEGA", false, "Ωmega"},
+        {"a*b", false, "a*b"},   {"a.b", false, "a.b"},          {"% [X]", true, "50% [x]"}, {"jÜ", true, "MÄGI Jüri"},
+    };
+    for (const auto &c : cases) {
+        const db::TextCondition match = db::CaseInsensitiveMatch(GetParam(), QStringLiteral("name"), QString::fromUtf8(c.text), c.anywhere);
+        QSqlQuery query = connection->exec(QStringLiteral("SELECT name FROM t WHERE %1 ORDER BY id").arg(match.sql), {match.pattern});
+        QStringList found;
+        while (query.next())
+            found.append(query.value(0).toString());
+        EXPECT_EQ(found.join(u','), QString::fromUtf8(c.found)) << c.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TextMatchOnEngine, ::testing::Values(db::Engine::SQLite, db::Engine::PostgreSQL),
+                         [](const auto &info) { return std::string(info.param == db::Engine::SQLite ? "SQLite" : "PostgreSQL"); });
+
+TEST(ServerDatabase, TheOperatorsSqlRunsOnTheServerWithItsParametersAndKeepsReadOnlyRunsFromChanging)
+{
+    SKIP_WITHOUT_POSTGRES();
+    db::Connection connection(PostgresCluster::instance()->newDatabase(), EventTables(), EventSchemaVersion);
+    // Statements split at their semicolons, not at those inside literals or a function's body.
+    const db::SqlOutcome changed = db::RunSqlScript(
+        connection,
+        QStringLiteral("INSERT INTO team (number, name) VALUES (1, 'Ann; Bo'), (2, :name);\n"
+                       "CREATE FUNCTION twice(n bigint) RETURNS bigint LANGUAGE plpgsql AS $$ BEGIN RETURN n * 2; END; $$;\n"
+                       "UPDATE team SET points = twice(number) WHERE number >= ?"),
+        {QStringLiteral("Jõgi"), 1}, db::SqlAccess::MayChange);
+    EXPECT_EQ(changed.rowsAffected, 4);
+    const db::SqlOutcome read = db::RunSqlScript(connection, QStringLiteral("SELECT name, points::text AS p FROM team WHERE number = :n ORDER BY id"),
+                                                 {2}, db::SqlAccess::ReadOnly);
+    ASSERT_EQ(read.rows.size(), 1u);
+    EXPECT_EQ(read.rows[0].at(0).toString(), QStringLiteral("Jõgi"));
+    EXPECT_EQ(read.rows[0].at(1).toString(), QStringLiteral("4"));
+    EXPECT_TRUE(read.returnsRows);
+    EXPECT_EQ(read.rowsAffected, -1);
+    for (const char *change : {"DELETE FROM team", "SELECT 1; UPDATE team SET name = 'x'", "SELECT setval(pg_get_serial_sequence('team', 'id'), 99)",
+                               "BEGIN; DELETE FROM team"}) {
+        EXPECT_THROW(db::RunSqlScript(connection, QString::fromUtf8(change), {}, db::SqlAccess::ReadOnly), db::SqlError) << change;
+    }
+    EXPECT_EQ(connection.scalar(QStringLiteral("SELECT COUNT(*) FROM team WHERE name IS NOT NULL AND name <> 'x'")).toInt(), 2);
+    EXPECT_EQ(connection.insert(QStringLiteral("INSERT INTO team (number) VALUES (3)")), 3);
+}
