@@ -27,6 +27,28 @@ TEST(StartForm, AskingToCreateAMissingFolderNamesItAndTakesTheAnswer)
     }
 }
 
+TEST(StartForm, AFolderBoundByAnAddressThatNoLongerReadsIsLeftOnlyWhenTheOperatorSaysSo)
+{
+    QTemporaryDir bound;
+    writeFile(DatabaseBindingFileName(folderOf(bound)), "postgresql://desk:secret@server/rogaine\n");
+    TfStartForm form(bound.path());
+    form.show();
+    EXPECT_EQ(form.findChild<QComboBox *>(QStringLiteral("cbDatabase"))->currentIndex(), 0);
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QString asked;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            asked = box->text();
+            box->button(answer)->click();
+        });
+        form.accept();
+        EXPECT_TRUE(asked.contains(QLatin1String("password"))) << asked.toStdString();
+        EXPECT_FALSE(asked.contains(QLatin1String("secret"))) << asked.toStdString();
+        EXPECT_EQ(form.isVisible(), answer == QMessageBox::No);
+        EXPECT_EQ(form.database().has_value(), answer == QMessageBox::Yes);
+    }
+    EXPECT_TRUE(QFile::exists(DatabaseBindingFileName(folderOf(bound)))) << "the window itself unbinds nothing";
+}
+
 TEST(StartForm, OffersTheFoldersOwnFileOrAServerDatabaseCheckedByConnecting)
 {
     SKIP_WITHOUT_POSTGRES();
